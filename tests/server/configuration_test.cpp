@@ -1,3 +1,4 @@
+#include "server/configuration_check.h"
 #include "server/options.h"
 #include "tests/server/test_server.h"
 
@@ -32,7 +33,11 @@ url = sqlite:archive.db
 class ConfigurationTest : public testing::Test {
 protected:
     void SetUp() override { std::ofstream(m_folder / "token.key") << std::string(40, 'x') << '\n'; }
-    Configuration parse(const std::string &text) const { return parseConfiguration(text, "server.conf", m_folder / ""); }
+    Configuration parse(const std::string &text) const
+    {
+        std::ofstream(m_folder / "server.conf") << text;
+        return readConfiguration(m_folder / "server.conf");
+    }
     std::string errorOf(const std::string &text) const
     {
         try {
@@ -77,12 +82,12 @@ TEST_F(ConfigurationTest, ErrorsNameLineAndKey)
         { "nonsense", "不是“键 = 值”" },
         { "[databas x]", "小节“[databas x]”无法识别" },
         { "[database ]", "无法识别" },
-        { "[database main]\nurl = x\n[database main]", "第 3 行：数据库“main”已经写过一次" },
+        { "[database main]\nurl = sqlite:x\n[database main]", "第 3 行：数据库“main”已经写过一次" },
         { "[database one]\n[database two]", "第 2 行：数据库“one”缺少键“url”" },
         { "[database one]\nlisten = 1.1.1.1:1", "第 2 行：键“listen”不属于数据库小节" },
     };
     for (const auto &[text, message] : cases)
-        EXPECT_THAT(errorOf(text), AllOf(StartsWith("配置文件 server.conf 第 "), HasSubstr(message)));
+        EXPECT_THAT(errorOf(text), AllOf(StartsWith("配置文件 "), HasSubstr("server.conf 第 "), HasSubstr(message)));
     EXPECT_THAT(errorOf("listen = 1.1.1.1:1\n"), HasSubstr("没有数据库"));
     EXPECT_THAT(errorOf("[database main]\nurl = sqlite:x\n"), HasSubstr("缺少键“certificate”"));
     std::ofstream(m_folder / "token.key") << "short";
@@ -109,6 +114,9 @@ TEST_F(ConfigurationTest, TheInstalledFileIsRight)
     EXPECT_EQ(read.idleTime, standard.idleTime);
     EXPECT_EQ(read.headerBytes, standard.headerBytes);
     EXPECT_EQ(read.connections, standard.connections);
+    EXPECT_EQ(read.loginQueue, standard.loginQueue);
+    EXPECT_EQ(read.strangerTime, standard.strangerTime);
+    EXPECT_EQ(read.drainTime, standard.drainTime);
     EXPECT_EQ(read.stopTime, standard.stopTime);
     ASSERT_FALSE(read.databases.empty());
     const DatabaseConfiguration database;
@@ -125,11 +133,34 @@ TEST_F(ConfigurationTest, FilesAreCheckedBeforeAnythingStarts)
     Configuration swapped = good;
     swapped.privateKey = good.certificate;
     EXPECT_THROW(checkFiles(swapped), std::runtime_error);
+    Configuration open = good;
+    open.tokenKeyFile = m_folder / "token.key";
+    namespace fs = std::filesystem;
+    fs::permissions(open.tokenKeyFile, fs::perms::others_read, fs::perm_options::add);
+    EXPECT_THROW(checkFiles(open), std::runtime_error) << "everybody could make tokens";
+    fs::permissions(open.tokenKeyFile, fs::perms::owner_read);
+    EXPECT_NO_THROW(checkFiles(open));
     Configuration folderless = good;
     folderless.auditLog = m_folder / "none/audit.log";
     EXPECT_THROW(checkFiles(folderless), std::runtime_error);
     good.port = server.port();
     EXPECT_THROW(Server { good }, std::runtime_error) << "the port is taken";
+}
+
+TEST_F(ConfigurationTest, APasswordInAnAddressStandsInNoMessage)
+{
+    for (const std::string line :
+        { "url = postgres:/reader:TOPSECRET@10.0.0.5/parcels", "postgresql://reader:TOPSECRET@10.0.0.5/p?sslmode=require",
+            "url = postgresql://a/b\nurl = postgresql://reader:TOPSECRET@10.0.0.5/parcels" })
+        EXPECT_THAT(errorOf("[database main]\n" + line), AllOf(HasSubstr("行："), testing::Not(HasSubstr("TOPSECRET"))));
+    Configuration configuration;
+    configuration.databases.push_back({ "main", "postgresql://reader:TOPSECRET@127.0.0.1:1/parcels" });
+    try {
+        checkDatabases(configuration);
+        FAIL() << "nobody listens there";
+    } catch (const std::runtime_error &error) {
+        EXPECT_THAT(error.what(), AllOf(HasSubstr("数据库“main”"), testing::Not(HasSubstr("TOPSECRET"))));
+    }
 }
 
 TEST(Options, AreReadOrRefused)
