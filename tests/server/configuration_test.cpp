@@ -121,6 +121,7 @@ TEST_F(ConfigurationTest, TheInstalledFileIsRight)
     ASSERT_FALSE(read.databases.empty());
     const DatabaseConfiguration database;
     EXPECT_EQ(read.databases[0].workers, database.workers);
+    EXPECT_EQ(read.databases[0].statementMemory, database.statementMemory);
     EXPECT_EQ(read.databases[0].sendBuffer, database.sendBuffer);
     EXPECT_EQ(read.databases[0].resultBytes, database.resultBytes);
 }
@@ -153,13 +154,16 @@ TEST_F(ConfigurationTest, APasswordInAnAddressStandsInNoMessage)
         { "url = postgres:/reader:TOPSECRET@10.0.0.5/parcels", "postgresql://reader:TOPSECRET@10.0.0.5/p?sslmode=require",
             "url = postgresql://a/b\nurl = postgresql://reader:TOPSECRET@10.0.0.5/parcels" })
         EXPECT_THAT(errorOf("[database main]\n" + line), AllOf(HasSubstr("行："), testing::Not(HasSubstr("TOPSECRET"))));
-    Configuration configuration;
-    configuration.databases.push_back({ "main", "postgresql://reader:TOPSECRET@127.0.0.1:1/parcels" });
-    try {
-        checkDatabases(configuration);
-        FAIL() << "nobody listens there";
-    } catch (const std::runtime_error &error) {
-        EXPECT_THAT(error.what(), AllOf(HasSubstr("数据库“main”"), testing::Not(HasSubstr("TOPSECRET"))));
+    for (const std::string url :
+        { "postgresql://reader:TOPSECRET@127.0.0.1:1/parcels", "postgresql://reader:TOP%SECRET@127.0.0.1:1/parcels" }) {
+        Configuration configuration;
+        configuration.databases.push_back({ "main", url });
+        try {
+            checkDatabases(configuration);
+            FAIL() << "nobody listens there";
+        } catch (const std::runtime_error &error) {
+            EXPECT_THAT(error.what(), AllOf(HasSubstr("数据库“main”"), testing::Not(HasSubstr("SECRET"))));
+        }
     }
 }
 
